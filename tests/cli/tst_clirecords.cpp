@@ -1,0 +1,273 @@
+// feldmoor-cli's records in a database, SQLite and a PostgreSQL cluster of
+// the suite's own, written by the loader run as a process against the
+// OpenOCD stand-in; the rows are read back with the databases' own clients.
+
+#include "throwawaypostgres.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QString exe(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+}
+
+using Rows = QList<QStringList>;
+
+Rows sqliteRows(const QString &file, const char *sql)
+{
+    Rows rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
+            rows << row;
+        }
+    } else {
+        qWarning("sqlite: %s", sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+Rows postgresRows(const QString &uri, const char *sql)
+{
+    Rows rows;
+    PGconn *connection = PQconnectdb(uri.toUtf8().constData());
+    PGresult *result = PQexec(connection, sql);
+    if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+        for (int r = 0; r < PQntuples(result); ++r) {
+            QStringList row;
+            for (int c = 0; c < PQnfields(result); ++c)
+                row << QString::fromUtf8(PQgetvalue(result, r, c));
+            rows << row;
+        }
+    } else {
+        qWarning("postgres: %s", PQerrorMessage(connection));
+    }
+    PQclear(result);
+    PQfinish(connection);
+    return rows;
+}
+
+const char kBoardColumns[] = "SELECT file, part, kind, result, exit_code, location, serial, station, "
+                             "coalesce(serial_pool, '-'), coalesce(serial_number, '-') FROM boards ORDER BY id";
+
+} // namespace
+
+class CliRecords : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir *world_ = nullptr;
+
+    QString path(const QString &name) const { return world_->filePath(name); }
+    QString board(const QString &name = QString(), int n = 0) const
+    {
+        return path(QStringLiteral("bus/adapter%1").arg(n) + (name.isEmpty() ? QString() : QLatin1Char('/') + name));
+    }
+    void addBoard(int n, const QByteArray &location)
+    {
+        QVERIFY(QDir().mkpath(board(QString(), n)));
+        QFile part(board(QStringLiteral("part"), n));
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write("xc7k325t\n");
+        QFile place(board(QStringLiteral("usb-location"), n));
+        QVERIFY(place.open(QIODevice::WriteOnly));
+        place.write(location + '\n');
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
+        env.insert(QStringLiteral("QB562_SIM_DIR"), path(QStringLiteral("bus")));
+        env.insert(QStringLiteral("QB562_SIM_TIME_SCALE"), QStringLiteral("0"));
+        return env;
+    }
+    void startCli(QProcess &process, const QStringList &arguments) const
+    {
+        process.setProcessEnvironment(environment());
+        process.start(exe(QStringLiteral("feldmoor-cli")), arguments);
+        process.closeWriteChannel();
+    }
+    Run cli(const QStringList &arguments)
+    {
+        QProcess process;
+        startCli(process, arguments);
+        Run run;
+        if (!process.waitForFinished(120000))
+            return run;
+        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+    QStringList load(const QString &record) const
+    {
+        return {QStringLiteral("load"), path(QStringLiteral("top.bit")), QStringLiteral("--quiet"),
+                QStringLiteral("--record"), record};
+    }
+    // A cluster for the case, or a skip where the server is not installed;
+    // a run that asks for every real program fails instead.
+    bool startPostgres(ThrowawayPostgres &server)
+    {
+        if (!ThrowawayPostgres::available()) {
+            if (qEnvironmentVariableIsSet("FELDMOOR_REQUIRE_REAL_OPENOCD"))
+                qFatal("PostgreSQL's server binaries are not installed (Debian's postgresql)");
+            return false;
+        }
+        const QString problem = server.start();
+        if (!problem.isEmpty())
+            qFatal("the throwaway PostgreSQL did not start: %s", qPrintable(problem));
+        return true;
+    }
+
+private slots:
+    void init()
+    {
+        world_ = new QTemporaryDir;
+        QVERIFY(world_->isValid());
+        QVERIFY(QDir().mkpath(board()));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("tmp"))));
+        QCOMPARE(QProcess::execute(exe(QStringLiteral("simbit")),
+                                   {QStringLiteral("bit"), QStringLiteral("xc7k325t"), path(QStringLiteral("top.bit"))}),
+                 0);
+    }
+
+    void cleanup()
+    {
+        delete world_;
+        world_ = nullptr;
+    }
+
+    // Made on first use, then appended to: each row the CSV record's
+    // columns and the station, named or the host's.
+    void sqliteRecordCreatedAndAppended()
+    {
+        const QString file = path(QStringLiteral("line.db"));
+        QCOMPARE(cli(load(QLatin1String("sqlite:") + file) + QStringList{QStringLiteral("--station"),
+                                                                        QStringLiteral("bench 7")})
+                     .code,
+                 0);
+        QVERIFY(QDir().rename(board(), path(QStringLiteral("bus/unplugged"))));  // a failed row
+        QCOMPARE(cli(load(QLatin1String("sqlite:") + file)).code, 3);
+        const Rows rows = sqliteRows(file, kBoardColumns);
+        const QString bit = path(QStringLiteral("top.bit"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0), QStringList({bit, QStringLiteral("xc7k325t"), QStringLiteral("bit"), QStringLiteral("PASS"),
+                                          QStringLiteral("0"), QStringLiteral("1-1"), QString(),
+                                          QStringLiteral("bench 7"), QStringLiteral("-"), QStringLiteral("-")}));
+        QCOMPARE(rows.at(1).mid(3, 2), QStringList({QStringLiteral("FAIL"), QStringLiteral("3")}));
+        QCOMPARE(rows.at(1).at(7), QSysInfo::machineHostName());
+        QCOMPARE(sqliteRows(file, "SELECT version FROM feldmoor_schema"), Rows({{QStringLiteral("1")}}));
+    }
+
+    // Whatever is wrong with the database is found before any board is
+    // touched: nothing written, nothing loaded.
+    void databaseRefusedBeforeAnyBoard()
+    {
+        const QString socket = path(QStringLiteral("tmp"));
+        const Run unreachable = cli(load(QStringLiteral("postgresql:///line?host=") + socket));
+        QCOMPARE(unreachable.code, 4);
+        QVERIFY2(unreachable.err.contains("can't reach the record database") &&
+                     unreachable.err.contains("/.s.PGSQL.5432\" failed: No such file or directory"),
+                 unreachable.err.constData());
+
+        for (const QString &uri : {QStringLiteral("postgresql://line:s3cret@localhost/line"),
+                                   QStringLiteral("postgresql:///line?host=/tmp&password=s3cret")}) {
+            const Run password = cli(load(uri));
+            QCOMPARE(password.code, 2);
+            QVERIFY2(password.err.contains("the URI carries a password"), password.err.constData());
+        }
+        QCOMPARE(cli(load(QStringLiteral("postgresql://[::1"))).code, 2);
+
+        QCOMPARE(cli(load(QLatin1String("sqlite:") + path(QStringLiteral("nodir/line.db")))).code, 4);
+        QCOMPARE(cli(load(QStringLiteral("sqlite:"))).code, 2);
+        QCOMPARE(cli(load(path(QStringLiteral("line.csv"))) + QStringList{QStringLiteral("--station"),
+                                                                         QStringLiteral("s1")})
+                     .code,
+                 2);
+        QCOMPARE(cli(load(QLatin1String("sqlite:") + path(QStringLiteral("top.bit")))).code, 2);
+
+        // A database a later loader made holds rows this one can't write.
+        const QString newer = path(QStringLiteral("newer.db"));
+        QCOMPARE(cli({QStringLiteral("erase"), QStringLiteral("--all"), QStringLiteral("--quiet"),
+                      QStringLiteral("--record"), QLatin1String("sqlite:") + newer})
+                     .code,
+                 0);
+        sqliteRows(newer, "UPDATE feldmoor_schema SET version = 2");
+        QFile::remove(board(QStringLiteral("fpga")));
+        const Run refused = cli(load(QLatin1String("sqlite:") + newer));
+        QCOMPARE(refused.code, 4);
+        QVERIFY2(refused.err.contains("has schema version 2, newer than version 1"), refused.err.constData());
+        QCOMPARE(sqliteRows(newer, "SELECT count(*) FROM boards"), Rows({{QStringLiteral("1")}}));
+
+        QVERIFY(!QFile::exists(board(QStringLiteral("fpga"))));
+        QVERIFY(!QFile::exists(path(QStringLiteral("nodir"))));
+    }
+
+    // Loaders starting at once on a new database: the tables are made once,
+    // and every board of both has its row.
+    void postgresqlTablesMadeOnceForLoadersAtOnce()
+    {
+        ThrowawayPostgres server;
+        if (!startPostgres(server))
+            QSKIP("PostgreSQL's server is not installed (Debian's postgresql)");
+        const int loaders = 4;
+        for (int n = 1; n < loaders; ++n)
+            addBoard(n, QByteArray::number(n + 1) + "-1");
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int n = 0; n < loaders; ++n) {
+            running.push_back(std::make_unique<QProcess>());
+            startCli(*running.back(), load(server.uri()) + QStringList{QStringLiteral("--adapter"),
+                                                                       QStringLiteral("%1-1").arg(n + 1),
+                                                                       QStringLiteral("--station"),
+                                                                       QStringLiteral("s%1").arg(n)});
+        }
+        for (const auto &process : running) {
+            QVERIFY(process->waitForFinished(120000));
+            QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+        }
+        const Rows rows = postgresRows(server.uri(), "SELECT location, station, result FROM boards ORDER BY station");
+        QCOMPARE(rows.size(), loaders);
+        for (int n = 0; n < loaders; ++n)
+            QCOMPARE(rows.at(n), QStringList({QStringLiteral("%1-1").arg(n + 1), QStringLiteral("s%1").arg(n),
+                                              QStringLiteral("PASS")}));
+        QCOMPARE(postgresRows(server.uri(), "SELECT version FROM feldmoor_schema"), Rows({{QStringLiteral("1")}}));
+
+        // Gone before the session: refused in the server's words.
+        server.stop();
+        const Run gone = cli(load(server.uri()) + QStringList{QStringLiteral("--adapter"), QStringLiteral("1-1")});
+        QVERIFY2(gone.code == 4, gone.err.constData());
+        QVERIFY2(gone.err.contains("can't reach the record database") && gone.err.contains("failed:"),
+                 gone.err.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(CliRecords)
+#include "tst_clirecords.moc"
